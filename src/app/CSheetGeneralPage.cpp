@@ -18,7 +18,6 @@
 #include "common/Messages.h"
 #include "common/qt/QtText.h"
 #include "import/Inbox.h"
-#include "list/RecordRow.h"
 #include "store/StoreLayout.h"
 #include "store/Trash.h"
 
@@ -77,7 +76,7 @@ CSheetGeneralPage::CSheetGeneralPage(Services& services, SheetValues& values, QW
   trashRow->addStretch(1);
   layout->addLayout(trashRow);
   connect(emptyTrash_, &QPushButton::clicked, this, [this] {
-    const std::string size = GroupDigits(std::to_string(TrashSize(services_.store)));
+    const std::string size = GroupedNumber(TrashSize(services_.store));
     std::string question = MessageText(Msg::TrashEmptyDesktopQuestion);
     question = ReplaceAllCp932(question, "%1", size);
     if (services_.prompter.Show(MessageKind::YesNoSafe, question) != Answer::Yes) return;
@@ -161,7 +160,7 @@ void CSheetGeneralPage::AddInboxGroup(QVBoxLayout* layout) {
 void CSheetGeneralPage::ShowTrashSize() {
   const bool store = !services_.store.StoreRoot().empty();
   const std::uint64_t bytes = store ? TrashSize(services_.store) : 0;
-  trashSize_->setText(QString::fromStdString(GroupDigits(std::to_string(bytes))) + QStringLiteral(" バイト"));
+  trashSize_->setText(QString::fromStdString(GroupedNumber(bytes)) + QStringLiteral(" バイト"));
   emptyTrash_->setEnabled(bytes > 0);
 }
 

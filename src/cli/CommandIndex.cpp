@@ -3,7 +3,6 @@
 #include "cli/Cli.h"
 #include "common/ByteText.h"
 #include "common/Cp932.h"
-#include "list/RecordRow.h"
 #include "search/index/IndexUpkeep.h"
 #include "search/index/SearchIndex.h"
 
@@ -12,8 +11,8 @@ namespace {
 
 void PrintFigures(const IndexFigures& figures, const std::string& folder) {
   std::cout << Out(Filled(Msg::IndexFigures,
-                          {GroupDigits(std::to_string(figures.records)), GroupDigits(std::to_string(figures.bytes)),
-                           GroupDigits(std::to_string(figures.textBytes)), Utf8ToCp932(folder)}))
+                          {GroupedNumber(static_cast<std::uint64_t>(figures.records)), GroupedNumber(figures.bytes),
+                           GroupedNumber(figures.textBytes), Utf8ToCp932(folder)}))
             << '\n';
 }
 
@@ -88,7 +87,7 @@ int CommandIndex(Context& context) {
         ++changed;
     }
     PrintFigures(figures, folder);
-    std::cout << Out(Filled(Msg::IndexCheckOk, {GroupDigits(std::to_string(changed))})) << '\n';
+    std::cout << Out(Filled(Msg::IndexCheckOk, {GroupedNumber(static_cast<std::uint64_t>(changed))})) << '\n';
     return 0;
   }
   PrintFigures(figures, folder);

@@ -4,7 +4,6 @@
 #include "common/ByteText.h"
 #include "common/Cp932.h"
 #include "common/FileSystem.h"
-#include "list/RecordRow.h"
 #include "store/Trash.h"
 
 namespace folidex::cli {
@@ -77,7 +76,7 @@ int CommandTrash(Context& context) {
   if (!context.store.CheckStoreRoot()) return 1;
 
   const std::vector<TrashedRecord> records = TrashContents(context.store);
-  const std::string size = GroupDigits(std::to_string(TrashSize(context.store)));
+  const std::string size = GroupedNumber(TrashSize(context.store));
   if (!empty) {
     for (const TrashedRecord& record : records)
       std::cout << record.serial << '\t' << RunName(record.folder) << '\t' << Out(TrashedTitle(record)) << '\n';

@@ -4,6 +4,7 @@
 // so a match never starts on the trail byte of a double-byte character.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,9 @@ std::string UpperCaseAsciiCp932(std::string_view text);
 // Decimal helpers shared by the record model, settings and list.
 long LeadingNumber(std::string_view text);  // the number formed by the leading digits ("-" allowed)
 std::string FormatSerial(long n);           // "%08ld"
+// A count or a size in bytes with thousands separators, however long ("2,710,511,616"). The
+// list's size columns keep their own rule (GroupDigits).
+std::string GroupedNumber(std::uint64_t n);
 
 // The value of a hexadecimal digit (0-9, a-f, A-F), or -1.
 int HexDigitValue(char c);

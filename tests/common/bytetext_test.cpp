@@ -62,3 +62,13 @@ TEST(ByteText, LeadingNumberAndSerials) {
   EXPECT_EQ(FormatSerial(0), "00000000");
   EXPECT_EQ(FormatSerial(123456789), "123456789");
 }
+
+// Sizes of a large store's index or trash run past a billion bytes: every length is grouped.
+TEST(ByteText, GroupedNumbersOfEveryLength) {
+  EXPECT_EQ(GroupedNumber(0), "0");
+  EXPECT_EQ(GroupedNumber(999), "999");
+  EXPECT_EQ(GroupedNumber(1000), "1,000");
+  EXPECT_EQ(GroupedNumber(465530880), "465,530,880");
+  EXPECT_EQ(GroupedNumber(2710511616), "2,710,511,616");
+  EXPECT_EQ(GroupedNumber(18446744073709551615ULL), "18,446,744,073,709,551,615");
+}
