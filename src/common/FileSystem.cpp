@@ -283,21 +283,27 @@ bool WriteAllAt(int fd, std::string_view data, std::uint64_t offset) {
   return true;
 }
 
-bool ReadAt(int fd, std::uint64_t offset, std::size_t size, std::string& out) {
-  out.resize(size);
-  std::size_t got = 0;
+bool ReadAt(int fd, std::uint64_t offset, void* buffer, std::size_t size, std::size_t& got) {
+  char* bytes = static_cast<char*>(buffer);
+  got = 0;
   while (got < size) {
-    ssize_t n = ::pread(fd, out.data() + got, size - got, static_cast<off_t>(offset + got));
+    ssize_t n = ::pread(fd, bytes + got, size - got, static_cast<off_t>(offset + got));
     if (n < 0) {
       if (errno == EINTR) continue;
-      out.resize(got);
       return false;
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
-  out.resize(got);
   return true;
+}
+
+bool ReadAt(int fd, std::uint64_t offset, std::size_t size, std::string& out) {
+  out.resize(size);
+  std::size_t got = 0;
+  const bool read = ReadAt(fd, offset, out.data(), size, got);
+  out.resize(got);
+  return read;
 }
 
 std::optional<FileStatus> StatFile(const std::string& path) {

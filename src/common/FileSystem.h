@@ -120,6 +120,8 @@ bool WriteAll(int fd, std::string_view data);
 bool WriteAllAt(int fd, std::string_view data, std::uint64_t offset);
 // Reads up to `size` bytes from `offset`; fewer at the end of the file. False on a read error.
 bool ReadAt(int fd, std::uint64_t offset, std::size_t size, std::string& out);
+// The same into `buffer`, with `got` the bytes read (up to the error, on one).
+bool ReadAt(int fd, std::uint64_t offset, void* buffer, std::size_t size, std::size_t& got);
 
 struct FileStatus {
   std::uint64_t size = 0;

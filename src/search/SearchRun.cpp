@@ -538,19 +538,25 @@ SearchRunResult RunDbSearch(const SearchConditions& conditions, Store& store, Li
         index.reset();
         outcome.index = IndexUse::Failed;
       } else {
+        // Both lists ascend, so each is walked once beside the other.
         std::vector<Serial> narrowed;
+        auto candidate = candidates->begin();
         for (std::size_t k = 0; k < walked.size(); ++k) {
-          if (status[k] == 0 || status[k] != index->StampOf(static_cast<long>(walked[k]))) {
+          const long serial = static_cast<long>(walked[k]);
+          while (candidate != candidates->end() && *candidate < serial) ++candidate;
+          if (status[k] == 0 || status[k] != index->StampOf(serial)) {
             stale.push_back(walked[k]);
             narrowed.push_back(walked[k]);
-          } else if (std::binary_search(candidates->begin(), candidates->end(), static_cast<long>(walked[k]))) {
+          } else if (candidate != candidates->end() && *candidate == serial) {
             narrowed.push_back(walked[k]);
           }
         }
         // Entries of records that are gone from the walk (deleted, or marked gone in the index file).
         std::vector<std::uint64_t> const& stamps = index->Stamps();
+        auto next = walked.begin();
         for (std::size_t serial = 0; serial < stamps.size(); ++serial) {
-          if (stamps[serial] != 0 && !std::binary_search(walked.begin(), walked.end(), static_cast<Serial>(serial)))
+          while (next != walked.end() && *next < static_cast<Serial>(serial)) ++next;
+          if (stamps[serial] != 0 && (next == walked.end() || *next != static_cast<Serial>(serial)))
             gone.push_back(static_cast<long>(serial));
         }
         walked.swap(narrowed);

@@ -527,14 +527,18 @@ std::unique_ptr<SearchIndex> SearchIndex::Open(const std::string& storeRoot, Ope
 
   std::unique_ptr<SearchIndex> index(new SearchIndex(std::move(impl)));
   index->impl_->stamps.Reset(::open((folder + "/stamps").c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
-  std::string bytes;
+  // The stamps are read straight into their vector: for a large store they are megabytes.
+  const int fd = index->impl_->stamps.get();
   struct stat st;
-  if (!index->impl_->stamps || ::fstat(index->impl_->stamps.get(), &st) != 0 || st.st_size > (8 << 20) * 8 + 8 ||
-      !ReadAt(index->impl_->stamps.get(), 0, static_cast<std::size_t>(st.st_size), bytes) || bytes.size() < 8 ||
-      std::memcmp(bytes.data(), kStampsMagic, 8) != 0 || (bytes.size() - 8) % 8 != 0)
+  char magic[8];
+  std::size_t got = 0;
+  if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_size < 8 || st.st_size > (8 << 20) * 8 + 8 ||
+      (st.st_size - 8) % 8 != 0 || !ReadAt(fd, 0, magic, 8, got) || got != 8 ||
+      std::memcmp(magic, kStampsMagic, 8) != 0)
     return nullptr;
-  index->stamps_.resize((bytes.size() - 8) / 8);
-  std::memcpy(index->stamps_.data(), bytes.data() + 8, bytes.size() - 8);
+  const std::size_t stampBytes = static_cast<std::size_t>(st.st_size) - 8;
+  index->stamps_.resize(stampBytes / 8);
+  if (!ReadAt(fd, 8, index->stamps_.data(), stampBytes, got) || got != stampBytes) return nullptr;
   result = OpenResult::Opened;
   return index;
 }
