@@ -28,11 +28,11 @@ long BlocksReadByThread() {
 
 StatusSweep::StatusSweep(const std::string& txtFolder, const std::vector<unsigned long>& serials, int threads,
                          int coldThreads, long coldBlocks)
-    : serials_(serials), stamps_(serials.size(), 0), coldBlocks_(coldBlocks) {
-  for (int k = 0; k < 100; ++k) {
-    const char name[3] = {static_cast<char>('0' + k / 10), static_cast<char>('0' + k % 10), '\0'};
-    folders_[k] = ::open((txtFolder + name).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  }
+    : txtFolder_(txtFolder),
+      serials_(serials),
+      folders_(txtFolder),
+      stamps_(serials.size(), 0),
+      coldBlocks_(coldBlocks) {
   // Slices of a few thousand files: a slice costs more than a few calls to hand out, and a thread
   // more than a few hundred.
   const std::size_t n = serials.size();
@@ -40,10 +40,7 @@ StatusSweep::StatusSweep(const std::string& txtFolder, const std::vector<unsigne
   const std::size_t helpers = std::min<std::size_t>(slices_ / 2, static_cast<std::size_t>(std::max(1, threads)));
   coldWanted_ = std::min<std::size_t>(slices_ / 2, static_cast<std::size_t>(std::max(threads, coldThreads)));
   coldWanted_ = coldWanted_ > helpers ? coldWanted_ - helpers : 0;
-  const auto sweeping = [this] {
-    while (SweepSlice()) {
-    }
-  };
+  const auto sweeping = [this] { SweepSlices(); };
   try {
     for (std::size_t t = 0; t < helpers; ++t) {
       if (t > 0 || coldWanted_ == 0) {
@@ -51,8 +48,9 @@ StatusSweep::StatusSweep(const std::string& txtFolder, const std::vector<unsigne
         continue;
       }
       threads_.emplace_back([this, sweeping] {
+        const Folders folders(txtFolder_);
         const long before = BlocksReadByThread();
-        if (!SweepSlice()) return;
+        if (!SweepSlice(folders)) return;
         if (BlocksReadByThread() - before > coldBlocks_) {
           std::lock_guard<std::mutex> lock(mutex_);
           try {
@@ -61,7 +59,8 @@ StatusSweep::StatusSweep(const std::string& txtFolder, const std::vector<unsigne
             // Fewer in flight: the sweep is slower, not wrong.
           }
         }
-        sweeping();
+        while (SweepSlice(folders)) {
+        }
       });
     }
   } catch (const std::system_error&) {
@@ -72,17 +71,33 @@ StatusSweep::StatusSweep(const std::string& txtFolder, const std::vector<unsigne
 StatusSweep::~StatusSweep() {
   stop_ = true;
   Join();
-  for (int fd : folders_) {
-    if (fd >= 0) ::close(fd);
+}
+
+StatusSweep::Folders::Folders(const std::string& txtFolder) {
+  for (int k = 0; k < 100; ++k) {
+    const char name[3] = {static_cast<char>('0' + k / 10), static_cast<char>('0' + k % 10), '\0'};
+    fd[k] = ::open((txtFolder + name).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   }
 }
 
-void StatusSweep::Sweep(std::size_t begin, std::size_t end) {
+StatusSweep::Folders::~Folders() {
+  for (int folder : fd) {
+    if (folder >= 0) ::close(folder);
+  }
+}
+
+void StatusSweep::SweepSlices() {
+  const Folders folders(txtFolder_);
+  while (SweepSlice(folders)) {
+  }
+}
+
+void StatusSweep::Sweep(const Folders& folders, std::size_t begin, std::size_t end) {
   char name[32];
   for (std::size_t k = begin; k < end; ++k) {
     if (k % 1024 == 0 && stop_.load(std::memory_order_relaxed)) return;
     const unsigned long serial = serials_[k];
-    const int folder = folders_[serial % 100];
+    const int folder = folders.fd[serial % 100];
     // "%08lu.TXT", without the cost of a format for each of a hundred thousand names.
     char digits[24];
     int count = 0;
@@ -94,11 +109,11 @@ void StatusSweep::Sweep(std::size_t begin, std::size_t end) {
   }
 }
 
-bool StatusSweep::SweepSlice() {
+bool StatusSweep::SweepSlice(const Folders& folders) {
   if (stop_.load(std::memory_order_relaxed)) return false;
   const std::size_t slice = nextSlice_.fetch_add(1);
   if (slice >= slices_) return false;
-  Sweep(slice * kSlice, std::min(serials_.size(), (slice + 1) * kSlice));
+  Sweep(folders, slice * kSlice, std::min(serials_.size(), (slice + 1) * kSlice));
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ++slicesDone_;
@@ -127,7 +142,7 @@ const std::vector<std::uint64_t>* StatusSweep::Stamps(const std::function<bool()
   };
   do {
     if (stopped()) return nullptr;
-  } while (SweepSlice());
+  } while (SweepSlice(folders_));
   std::unique_lock<std::mutex> lock(mutex_);
   while (slicesDone_ < slices_) {
     sliceDone_.wait_for(lock, std::chrono::milliseconds(40));

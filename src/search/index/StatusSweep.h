@@ -37,13 +37,26 @@ class StatusSweep {
   const std::vector<std::uint64_t>* Stamps(const std::function<bool()>& cancelled = {});
 
  private:
-  void Sweep(std::size_t begin, std::size_t end);
+  // The hundred record folders, opened for status calls. Each thread has its own: threads that
+  // share one open folder all count their uses of it in the same place, and wait on each other.
+  struct Folders {
+    explicit Folders(const std::string& txtFolder);
+    ~Folders();
+    Folders(const Folders&) = delete;
+    Folders& operator=(const Folders&) = delete;
+    int fd[100];
+  };
+
+  void Sweep(const Folders& folders, std::size_t begin, std::size_t end);
   // Sweeps the next slice nobody took; false when none is left (or the sweep is stopped).
-  bool SweepSlice();
+  bool SweepSlice(const Folders& folders);
+  // A helper thread's sweep of slices until none is left.
+  void SweepSlices();
   void Join();
 
+  const std::string txtFolder_;
   const std::vector<unsigned long>& serials_;
-  int folders_[100];
+  const Folders folders_;  // the calling thread's
   std::vector<std::uint64_t> stamps_;
   std::vector<std::thread> threads_;
   // Started by the first helper when its first slice waited for the disk (under mutex_); joined
